@@ -36,8 +36,8 @@ protected:
     {
         const qsizetype from = prefs.SUStatusLog.size();
         int done = 0;
-        auto link = QObject::connect(&check.Client(), &THttpClient::requestDone,
-                                     [&done] { ++done; });
+        auto link =
+            QObject::connect(&check.Client(), &THttpClient::requestDone, [&done] { ++done; });
         if (automatic)
             check.StartAutomatic();
         else
@@ -75,8 +75,8 @@ TEST_F(NewsCheckTest, NewNewsIsStoredAsReceivedWithEveryStepLogged)
 
     // The log, with the data blocks (as many as the network made) taken together.
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_TRUE(log[0].endsWith(" - Running RozedAdivid News check. URL: " +
-                                server.Url().toString() + "."))
+    EXPECT_TRUE(
+        log[0].endsWith(" - Running RozedAdivid News check. URL: " + server.Url().toString() + "."))
         << log[0].toStdString();
     QStringList steps;
     qsizetype received = 0;
@@ -86,26 +86,21 @@ TEST_F(NewsCheckTest, NewNewsIsStoredAsReceivedWithEveryStepLogged)
         if (!match.hasMatch()) {
             steps << line;
         } else {
-            if (!steps.last().startsWith(QStringLiteral("Received"))) steps << QStringLiteral("Received");
+            if (!steps.last().startsWith(QStringLiteral("Received")))
+                steps << QStringLiteral("Received");
             received += match.captured(1).toLongLong();
         }
     }
     const QString answer = QStringLiteral("Response: Content-Type: text/plain. Reason: OK.");
-    EXPECT_EQ(steps, QStringList({"State: DNS Lookup - Initiating. ",
-                                  "State: DNS Lookup - Done. ",
-                                  "Connected. ",
-                                  "State: Connected. ",
-                                  "Command: GET /brimware/tonaria_su.txt HTTP/1.0. ",
-                                  "State: Waiting for Header. ",
-                                  "Receiving header... ",
-                                  "Header received. " + answer,
-                                  "State: Waiting for Body. " + answer,
-                                  "Receiving document... " + answer,
-                                  "Received",
-                                  "Document received. " + answer,
-                                  "State: Not connected. " + answer,
-                                  "State: Ready. " + answer,
-                                  "Request done. Error code: 0. " + answer}));
+    EXPECT_EQ(steps,
+              QStringList({"State: DNS Lookup - Initiating. ", "State: DNS Lookup - Done. ",
+                           "Connected. ", "State: Connected. ",
+                           "Command: GET /brimware/tonaria_su.txt HTTP/1.0. ",
+                           "State: Waiting for Header. ", "Receiving header... ",
+                           "Header received. " + answer, "State: Waiting for Body. " + answer,
+                           "Receiving document... " + answer, "Received",
+                           "Document received. " + answer, "State: Not connected. " + answer,
+                           "State: Ready. " + answer, "Request done. Error code: 0. " + answer}));
     EXPECT_EQ(received, kNews.size());
 }
 
@@ -196,9 +191,12 @@ TEST_F(NewsCheckTest, TheRequestThroughAProxyCarriesTheWholeUrlAndTheCredentials
     Run();
     const QByteArray host = "127.0.0.1:" + QByteArray::number(server.Port());
     ASSERT_EQ(proxy.Requests.size(), 1);
-    EXPECT_EQ(proxy.Requests[0], "GET http://" + host + "/brimware/tonaria_su.txt HTTP/1.0\r\n"
-                                 "Host: " + host + "\r\n"
-                                 "Proxy-Authorization: Basic dXNlcjpwYXNzOndvcmQ=\r\n\r\n");
+    EXPECT_EQ(proxy.Requests[0], "GET http://" + host +
+                                     "/brimware/tonaria_su.txt HTTP/1.0\r\n"
+                                     "Host: " +
+                                     host +
+                                     "\r\n"
+                                     "Proxy-Authorization: Basic dXNlcjpwYXNzOndvcmQ=\r\n\r\n");
     EXPECT_EQ(server.Requests.size(), 1);
     EXPECT_EQ(TTestEnvironment::readFile(SUFile(QStringLiteral("Winter News.sun"))), kNews);
 
@@ -231,7 +229,8 @@ TEST_F(NewsCheckTest, AFileNameThatNamesFoldersStaysInTheNewsFolder)
         EXPECT_EQ(TTestEnvironment::readFile(SUFile(c.file)), body);
     }
     const QStringList outside = QDir(env.home()).entryList(QDir::Files | QDir::NoDotAndDotDot);
-    EXPECT_TRUE(outside.filter(QStringLiteral(".sun")).isEmpty()) << outside.join(',').toStdString();
+    EXPECT_TRUE(outside.filter(QStringLiteral(".sun")).isEmpty())
+        << outside.join(',').toStdString();
     EXPECT_FALSE(QFile::exists(env.home() + QStringLiteral("../escaped.sun")));
 }
 
